@@ -128,6 +128,51 @@ TEST_F(PublishingFlow, PublishesAndPutsTheEmbedCodeOnTheClipboard)
     EXPECT_EQ(model->status(), "Publicación retirada");
 }
 
+TEST_F(PublishingFlow, DomainsTypedForItOutliveAVisitToAnotherProject)
+{
+    const auto other = add(VideoProject::make("Otro"));
+    openMovie();
+    const auto published = project();
+    model->setDomainText("https://uno.es");
+    model->setPublicLink(true);
+    model->publish();
+    select(other);
+    EXPECT_EQ(model->domainText(), "");
+    select(published);
+    EXPECT_EQ(model->domainText(), "https://uno.es");
+    ASSERT_TRUE(waitUntil([&] { return !model->busy(); }));
+    EXPECT_EQ(failure(), "");
+    ASSERT_TRUE(project().publication);
+    EXPECT_THAT(project().publication->domains, ElementsAre("https://uno.es"));
+    EXPECT_TRUE(project().publication->publicLink);
+}
+
+TEST_F(PublishingFlow, NothingIsRenderedForAServerWithoutStorage)
+{
+    openMovie();
+    server.set("connected", "false");
+    run(&AppModel::publish);
+    EXPECT_EQ(failure(), "Conecta Google Drive desde Ajustes antes de publicar.");
+    EXPECT_THAT(statuses, Not(Contains("Preparando vídeo para publicar…")));
+    EXPECT_FALSE(fs::exists(publication()));
+}
+
+TEST_F(PublishingFlow, SaysWhenTheClipboardRefusesAndWhatToPress)
+{
+    openMovie();
+    model->setServerURL(QString::fromStdString(" " + server.address() + "/ "));
+    pasteboard->refuses = true;
+    run(&AppModel::publish);
+    ASSERT_TRUE(project().publication);
+    EXPECT_EQ(model->status(), "Vídeo publicado. Pulsa «Copiar iframe» en Compartir para copiar su código.");
+    pasteboard->refuses = false;
+    model->copyEmbed();
+    EXPECT_EQ(model->status(), "Código iframe copiado");
+    EXPECT_THAT(pasteboard->text, HasSubstr("<iframe src=\"" + server.address() + "/embed/")) << "one slash, no blanks";
+    EXPECT_EQ(StoredSettings::text("serverURL"), server.address());
+    EXPECT_EQ(model->driveReturnAddress().toStdString(), server.address() + "/oauth/google/callback");
+}
+
 TEST_F(PublishingFlow, WhatWasRenderedIsUsedAgainUntilSomethingChanges)
 {
     openMovie();
@@ -179,6 +224,8 @@ TEST_F(PublishingFlow, SettingsComeFirst)
             "La credencial está vacía. Pulsa Leer del llavero antes de guardar; se conserva la credencial anterior."},
         {"http://a.es", "x", "Usa una dirección HTTPS para el servicio."},
         {"", "x", "Usa una dirección HTTPS para el servicio."},
+        {"https://yo:clave@a.es", "x",
+            "La dirección del servicio no puede llevar usuario ni contraseña. Escríbela sin ellos."},
         {QString::fromStdString(server.address()), "otro", "Credencial incorrecta."},
     };
     for (const auto& [address, token, expected] : cases) {
@@ -226,12 +273,19 @@ TEST_F(PublishingFlow, TheServerIsSetUpStepByStep)
     server.set("connected", "true");
     run(&AppModel::checkConnection);
     EXPECT_EQ(model->connectionStatus(), "Conectado · Drive autorizado");
-    // A failure leaves what is on the screen alone.
+    // A failure leaves what is on the screen alone, and an old one does not stand beside a success.
+    server.set("connected", "true");
     server.kill();
     model->setOauthClientSecret("otro");
     run(&AppModel::configureOAuth);
     EXPECT_EQ(failure(), "No hay conexión con el servidor «localhost».");
     EXPECT_EQ(model->oauthClientSecret(), "otro");
+    run(&AppModel::configureOAuth);
+    EXPECT_NE(model->errorMessage(), "");
+    server.restart();
+    run(&AppModel::checkConnection);
+    EXPECT_EQ(model->errorMessage(), "");
+    EXPECT_EQ(model->connectionStatus(), "Conectado · Drive autorizado");
 }
 
 TEST_F(PublishingFlow, TheCredentialComesFromTheKeychain)

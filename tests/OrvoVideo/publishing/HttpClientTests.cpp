@@ -50,6 +50,21 @@ TEST(PublisherAddress, IsSafe)
     }
 }
 
+TEST(PublisherAddress, HoldsNoCredentialsAndEndsWithoutSlashes)
+{
+    EXPECT_EQ(Publisher(" https://a.es/base// \n", "x").base(), "https://a.es/base");
+    for (const auto* bad : {"https://user@a.es", "https://user:secret@a.es/base", "http://user@localhost"}) {
+        try {
+            const Publisher publisher(bad, "x");
+            ADD_FAILURE() << bad;
+        } catch (const Error& error) {
+            EXPECT_STREQ(
+                error.what(), "La dirección del servicio no puede llevar usuario ni contraseña. Escríbela sin ellos.");
+        }
+    }
+    EXPECT_NO_THROW(Publisher("https://a.es/@base", "x"));
+}
+
 TEST_F(PublisherRequest, AnswersAreObjectsOrErrors)
 {
     struct Case {
