@@ -147,6 +147,57 @@ TEST_F(PublishingFlow, DomainsTypedForItOutliveAVisitToAnotherProject)
     EXPECT_TRUE(project().publication->publicLink);
 }
 
+TEST_F(PublishingFlow, DomainsTypedForOneThatFailsElsewhereAreThereForTheNext)
+{
+    const auto other = add(VideoProject::make("Otro"));
+    openMovie();
+    const auto failed = project();
+    model->setDomainText("https://uno.es");
+    server.setFaults(R"([{"method":"GET","path":"/api/status","do":"hang"}])");
+    QTimer clock;
+    clock.start(20); // What other programs do wakes no event loop.
+    model->publish();
+    ASSERT_TRUE(waitUntil([&] { return !server.asked("GET /api/status").empty(); }));
+    select(other);
+    model->cancel();
+    ASSERT_TRUE(waitUntil([&] { return !model->busy(); }));
+    EXPECT_EQ(model->domainText(), "");
+    select(failed);
+    EXPECT_EQ(model->domainText(), "https://uno.es");
+    select(other);
+    select(failed);
+    EXPECT_EQ(model->domainText(), "") << "no longer that of a publication";
+}
+
+TEST_F(PublishingFlow, AServerThatStoresVideosItselfNeedsNoDrive)
+{
+    openMovie();
+    EXPECT_TRUE(model->usesDrive());
+    server.set("storage", "\"local\"");
+    run(&AppModel::checkConnection);
+    EXPECT_EQ(model->connectionStatus(), "Conectado · el servidor guarda los vídeos");
+    EXPECT_FALSE(model->usesDrive());
+    run(&AppModel::publish);
+    EXPECT_EQ(failure(), "");
+    EXPECT_THAT(statuses, Contains("Guardando en el servidor · 8/8"));
+    for (const auto* drive : {R"("drive")", "null"}) {
+        server.set("storage", drive);
+        run(&AppModel::checkConnection);
+        EXPECT_EQ(model->connectionStatus(), "Conectado · Drive autorizado");
+        EXPECT_TRUE(model->usesDrive());
+    }
+    server.set("storage", "\"s3\"");
+    server.set("connected", "false");
+    run(&AppModel::checkConnection);
+    EXPECT_EQ(model->connectionStatus(), "Servidor conectado · falta autorizar Drive");
+    EXPECT_TRUE(model->usesDrive());
+    server.set("connected", "true");
+    run(&AppModel::checkConnection);
+    EXPECT_FALSE(model->usesDrive());
+    model->setServerURL("https://otro.es");
+    EXPECT_TRUE(model->usesDrive()) << "nobody has asked this one";
+}
+
 TEST_F(PublishingFlow, NothingIsRenderedForAServerWithoutStorage)
 {
     openMovie();
@@ -164,13 +215,22 @@ TEST_F(PublishingFlow, SaysWhenTheClipboardRefusesAndWhatToPress)
     pasteboard->refuses = true;
     run(&AppModel::publish);
     ASSERT_TRUE(project().publication);
-    EXPECT_EQ(model->status(), "Vídeo publicado. Pulsa «Copiar iframe» en Compartir para copiar su código.");
+    EXPECT_EQ(model->status(), "Vídeo publicado. El escritorio no ha dejado copiar el código iframe: pulsa «Copiar».");
+    EXPECT_TRUE(model->copyRefused());
+    model->copyAgain();
+    EXPECT_TRUE(model->copyRefused());
+    EXPECT_EQ(model->status(), "El escritorio no ha dejado copiar el código iframe: pulsa «Copiar».");
     pasteboard->refuses = false;
-    model->copyEmbed();
+    model->copyAgain();
+    EXPECT_FALSE(model->copyRefused());
     EXPECT_EQ(model->status(), "Código iframe copiado");
     EXPECT_THAT(pasteboard->text, HasSubstr("<iframe src=\"" + server.address() + "/embed/")) << "one slash, no blanks";
     EXPECT_EQ(StoredSettings::text("serverURL"), server.address());
     EXPECT_EQ(model->driveReturnAddress().toStdString(), server.address() + "/oauth/google/callback");
+    model->setServerURL("https://yo:clave@a.es");
+    model->copyEmbed();
+    EXPECT_THAT(pasteboard->text, Not(HasSubstr("clave")));
+    EXPECT_THAT(model->errorMessage().toStdString(), HasSubstr("no puede llevar usuario ni contraseña"));
 }
 
 TEST_F(PublishingFlow, WhatWasRenderedIsUsedAgainUntilSomethingChanges)
