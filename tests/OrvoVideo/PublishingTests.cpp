@@ -40,18 +40,20 @@ protected:
         add(project);
         makeVideo(store.directory(project.id) / "media/screen.mov", "testsrc2=size=128x72:rate=10:duration=1");
         select(project);
-        model->setServerURL(QString::fromStdString(server.address()));
-        model->setAdminToken(QString::fromLatin1(PublishingServer::token));
+        model->server()->setServerURL(QString::fromStdString(server.address()));
+        model->server()->setAdminToken(QString::fromLatin1(PublishingServer::token));
         // Also said while the model goes.
         const auto* speaking = model.get();
         QObject::connect(
             speaking, &AppModel::statusChanged, speaking, [this, speaking] { statuses.push_back(speaking->status()); });
     }
 
-    void run(void (AppModel::*operation)())
+    void run(void (Publishing::*operation)()) { run(*model->publishing(), operation); }
+    void run(void (ServerAccount::*operation)()) { run(*model->server(), operation); }
+    template <typename Component> void run(Component& component, void (Component::*operation)())
     {
         statuses.clear();
-        (model.get()->*operation)();
+        (component.*operation)();
         ASSERT_TRUE(waitUntil([&] { return !model->busy(); }));
     }
 
@@ -75,9 +77,9 @@ protected:
 TEST_F(PublishingFlow, PublishesAndPutsTheEmbedCodeOnTheClipboard)
 {
     openMovie();
-    model->setDomainText(" https://www.uno.es ,,https://dos.es\n");
-    model->setPublicLink(true);
-    run(&AppModel::publish);
+    model->publishing()->setDomainText(" https://www.uno.es ,,https://dos.es\n");
+    model->publishing()->setPublicLink(true);
+    run(&Publishing::publish);
     EXPECT_EQ(failure(), "");
     ASSERT_TRUE(project().publication);
     const auto& publication = *project().publication;
@@ -97,32 +99,32 @@ TEST_F(PublishingFlow, PublishesAndPutsTheEmbedCodeOnTheClipboard)
     EXPECT_EQ(onDisk().publication, publication);
     EXPECT_TRUE(model->canUndo());
 
-    model->copyLink();
+    model->publishing()->copyLink();
     EXPECT_EQ(pasteboard->text, publication.url);
     EXPECT_EQ(model->status(), "Enlace copiado");
 
-    model->setDomainText("https://tres.es");
-    model->setPublicLink(false);
-    model->copyLink();
+    model->publishing()->setDomainText("https://tres.es");
+    model->publishing()->setPublicLink(false);
+    model->publishing()->copyLink();
     EXPECT_EQ(model->status(), "Enlace copiado") << "nothing was changed on the server yet";
-    run(&AppModel::updatePolicy);
+    run(&Publishing::updatePolicy);
     EXPECT_EQ(model->status(), "Permisos de publicación actualizados");
     EXPECT_THAT(project().publication->domains, ElementsAre("https://tres.es"));
     EXPECT_THAT(server.state(), HasSubstr(R"("domains": ["https://tres.es"], "publicLink": false)"));
-    model->copyLink();
+    model->publishing()->copyLink();
     EXPECT_EQ(model->status(), "Enlace copiado; activa el enlace público para poder abrirlo");
 
-    run(&AppModel::unpublish);
+    run(&Publishing::unpublish);
     EXPECT_EQ(model->status(), "Publicación retirada");
     EXPECT_FALSE(project().publication);
     EXPECT_THAT(server.state(), HasSubstr(R"("videos": {})"));
     EXPECT_TRUE(fs::exists(this->publication() / "hls/master.m3u8"));
     pasteboard->text.clear();
     server.forgetRequests();
-    run(&AppModel::unpublish);
-    run(&AppModel::updatePolicy);
-    model->copyLink();
-    model->copyEmbed();
+    run(&Publishing::unpublish);
+    run(&Publishing::updatePolicy);
+    model->publishing()->copyLink();
+    model->publishing()->copyEmbed();
     EXPECT_THAT(server.requests(), IsEmpty());
     EXPECT_EQ(pasteboard->text, "");
     EXPECT_EQ(model->status(), "Publicación retirada");
@@ -133,13 +135,13 @@ TEST_F(PublishingFlow, DomainsTypedForItOutliveAVisitToAnotherProject)
     const auto other = add(VideoProject::make("Otro"));
     openMovie();
     const auto published = project();
-    model->setDomainText("https://uno.es");
-    model->setPublicLink(true);
+    model->publishing()->setDomainText("https://uno.es");
+    model->publishing()->setPublicLink(true);
     model->publish();
     select(other);
-    EXPECT_EQ(model->domainText(), "");
+    EXPECT_EQ(model->publishing()->domainText(), "");
     select(published);
-    EXPECT_EQ(model->domainText(), "https://uno.es");
+    EXPECT_EQ(model->publishing()->domainText(), "https://uno.es");
     ASSERT_TRUE(waitUntil([&] { return !model->busy(); }));
     EXPECT_EQ(failure(), "");
     ASSERT_TRUE(project().publication);
@@ -152,7 +154,7 @@ TEST_F(PublishingFlow, DomainsTypedForOneThatFailsElsewhereAreThereForTheNext)
     const auto other = add(VideoProject::make("Otro"));
     openMovie();
     const auto failed = project();
-    model->setDomainText("https://uno.es");
+    model->publishing()->setDomainText("https://uno.es");
     server.setFaults(R"([{"method":"GET","path":"/api/status","do":"hang"}])");
     QTimer clock;
     clock.start(20); // What other programs do wakes no event loop.
@@ -161,48 +163,48 @@ TEST_F(PublishingFlow, DomainsTypedForOneThatFailsElsewhereAreThereForTheNext)
     select(other);
     model->cancel();
     ASSERT_TRUE(waitUntil([&] { return !model->busy(); }));
-    EXPECT_EQ(model->domainText(), "");
+    EXPECT_EQ(model->publishing()->domainText(), "");
     select(failed);
-    EXPECT_EQ(model->domainText(), "https://uno.es");
+    EXPECT_EQ(model->publishing()->domainText(), "https://uno.es");
     select(other);
     select(failed);
-    EXPECT_EQ(model->domainText(), "") << "no longer that of a publication";
+    EXPECT_EQ(model->publishing()->domainText(), "") << "no longer that of a publication";
 }
 
 TEST_F(PublishingFlow, AServerThatStoresVideosItselfNeedsNoDrive)
 {
     openMovie();
-    EXPECT_TRUE(model->usesDrive());
+    EXPECT_TRUE(model->server()->usesDrive());
     server.set("storage", "\"local\"");
-    run(&AppModel::checkConnection);
-    EXPECT_EQ(model->connectionStatus(), "Conectado · el servidor guarda los vídeos");
-    EXPECT_FALSE(model->usesDrive());
-    run(&AppModel::publish);
+    run(&ServerAccount::checkConnection);
+    EXPECT_EQ(model->server()->connectionStatus(), "Conectado · el servidor guarda los vídeos");
+    EXPECT_FALSE(model->server()->usesDrive());
+    run(&Publishing::publish);
     EXPECT_EQ(failure(), "");
     EXPECT_THAT(statuses, Contains("Guardando en el servidor · 8/8"));
     for (const auto* drive : {R"("drive")", "null"}) {
         server.set("storage", drive);
-        run(&AppModel::checkConnection);
-        EXPECT_EQ(model->connectionStatus(), "Conectado · Drive autorizado");
-        EXPECT_TRUE(model->usesDrive());
+        run(&ServerAccount::checkConnection);
+        EXPECT_EQ(model->server()->connectionStatus(), "Conectado · Drive autorizado");
+        EXPECT_TRUE(model->server()->usesDrive());
     }
     server.set("storage", "\"s3\"");
     server.set("connected", "false");
-    run(&AppModel::checkConnection);
-    EXPECT_EQ(model->connectionStatus(), "Servidor conectado · falta autorizar Drive");
-    EXPECT_TRUE(model->usesDrive());
+    run(&ServerAccount::checkConnection);
+    EXPECT_EQ(model->server()->connectionStatus(), "Servidor conectado · falta autorizar Drive");
+    EXPECT_TRUE(model->server()->usesDrive());
     server.set("connected", "true");
-    run(&AppModel::checkConnection);
-    EXPECT_FALSE(model->usesDrive());
-    model->setServerURL("https://otro.es");
-    EXPECT_TRUE(model->usesDrive()) << "nobody has asked this one";
+    run(&ServerAccount::checkConnection);
+    EXPECT_FALSE(model->server()->usesDrive());
+    model->server()->setServerURL("https://otro.es");
+    EXPECT_TRUE(model->server()->usesDrive()) << "nobody has asked this one";
 }
 
 TEST_F(PublishingFlow, NothingIsRenderedForAServerWithoutStorage)
 {
     openMovie();
     server.set("connected", "false");
-    run(&AppModel::publish);
+    run(&Publishing::publish);
     EXPECT_EQ(failure(), "Conecta Google Drive desde Ajustes antes de publicar.");
     EXPECT_THAT(statuses, Not(Contains("Preparando vídeo para publicar…")));
     EXPECT_FALSE(fs::exists(publication()));
@@ -211,24 +213,24 @@ TEST_F(PublishingFlow, NothingIsRenderedForAServerWithoutStorage)
 TEST_F(PublishingFlow, SaysWhenTheClipboardRefusesAndWhatToPress)
 {
     openMovie();
-    model->setServerURL(QString::fromStdString(" " + server.address() + "/ "));
+    model->server()->setServerURL(QString::fromStdString(" " + server.address() + "/ "));
     pasteboard->refuses = true;
-    run(&AppModel::publish);
+    run(&Publishing::publish);
     ASSERT_TRUE(project().publication);
     EXPECT_EQ(model->status(), "Vídeo publicado. El escritorio no ha dejado copiar el código iframe: pulsa «Copiar».");
-    EXPECT_TRUE(model->copyRefused());
-    model->copyAgain();
-    EXPECT_TRUE(model->copyRefused());
+    EXPECT_TRUE(model->publishing()->copyRefused());
+    model->publishing()->copyAgain();
+    EXPECT_TRUE(model->publishing()->copyRefused());
     EXPECT_EQ(model->status(), "El escritorio no ha dejado copiar el código iframe: pulsa «Copiar».");
     pasteboard->refuses = false;
-    model->copyAgain();
-    EXPECT_FALSE(model->copyRefused());
+    model->publishing()->copyAgain();
+    EXPECT_FALSE(model->publishing()->copyRefused());
     EXPECT_EQ(model->status(), "Código iframe copiado");
     EXPECT_THAT(pasteboard->text, HasSubstr("<iframe src=\"" + server.address() + "/embed/")) << "one slash, no blanks";
     EXPECT_EQ(StoredSettings::text("serverURL"), server.address());
-    EXPECT_EQ(model->driveReturnAddress().toStdString(), server.address() + "/oauth/google/callback");
-    model->setServerURL("https://yo:clave@a.es");
-    model->copyEmbed();
+    EXPECT_EQ(model->server()->driveReturnAddress().toStdString(), server.address() + "/oauth/google/callback");
+    model->server()->setServerURL("https://yo:clave@a.es");
+    model->publishing()->copyEmbed();
     EXPECT_THAT(pasteboard->text, Not(HasSubstr("clave")));
     EXPECT_THAT(model->errorMessage().toStdString(), HasSubstr("no puede llevar usuario ni contraseña"));
 }
@@ -239,7 +241,7 @@ TEST_F(PublishingFlow, WhatWasRenderedIsUsedAgainUntilSomethingChanges)
     const auto failAtTheEnd = [&] {
         server.setFaults(
             R"([{"method":"POST","path":"/api/revisions/","do":"answer","status":500,"json":{"error":"Ahora no."}}])");
-        run(&AppModel::publish);
+        run(&Publishing::publish);
         EXPECT_EQ(failure(), "Ahora no.");
         EXPECT_FALSE(project().publication);
         return rendered();
@@ -290,20 +292,20 @@ TEST_F(PublishingFlow, SettingsComeFirst)
     };
     for (const auto& [address, token, expected] : cases) {
         keychain.secret.clear();
-        model->setServerURL(address);
-        model->setAdminToken(token);
-        run(&AppModel::checkConnection);
+        model->server()->setServerURL(address);
+        model->server()->setAdminToken(token);
+        run(&ServerAccount::checkConnection);
         EXPECT_EQ(failure(), expected);
-        run(&AppModel::publish);
+        run(&Publishing::publish);
         EXPECT_EQ(failure(), expected);
-        EXPECT_EQ(model->connectionStatus(), "Sin comprobar");
-        EXPECT_EQ(model->adminToken(), token) << "what was typed stays";
+        EXPECT_EQ(model->server()->connectionStatus(), "Sin comprobar");
+        EXPECT_EQ(model->server()->adminToken(), token) << "what was typed stays";
     }
     // The address is stored last.
     StoredSettings::setText("serverURL", "https://antes.es");
-    model->setServerURL("https://despues.es");
-    model->setAdminToken("   ");
-    run(&AppModel::checkConnection);
+    model->server()->setServerURL("https://despues.es");
+    model->server()->setAdminToken("   ");
+    run(&ServerAccount::checkConnection);
     EXPECT_EQ(StoredSettings::text("serverURL"), "https://antes.es");
 }
 
@@ -311,41 +313,41 @@ TEST_F(PublishingFlow, TheServerIsSetUpStepByStep)
 {
     openMovie();
     server.set("connected", "false");
-    run(&AppModel::checkConnection);
-    EXPECT_EQ(model->connectionStatus(), "Servidor conectado · falta autorizar Drive");
-    EXPECT_EQ(model->status(), model->connectionStatus());
+    run(&ServerAccount::checkConnection);
+    EXPECT_EQ(model->server()->connectionStatus(), "Servidor conectado · falta autorizar Drive");
+    EXPECT_EQ(model->status(), model->server()->connectionStatus());
 
-    model->setOauthClientID(" cliente \n");
-    model->setOauthClientSecret("\tsecreto del cliente ");
-    run(&AppModel::configureOAuth);
-    EXPECT_EQ(model->connectionStatus(), "Cliente OAuth guardado en el servidor. Ya puedes conectar Drive.");
-    EXPECT_EQ(model->oauthClientID(), " cliente \n");
-    EXPECT_EQ(model->oauthClientSecret(), "");
+    model->server()->setOauthClientID(" cliente \n");
+    model->server()->setOauthClientSecret("\tsecreto del cliente ");
+    run(&ServerAccount::configureOAuth);
+    EXPECT_EQ(model->server()->connectionStatus(), "Cliente OAuth guardado en el servidor. Ya puedes conectar Drive.");
+    EXPECT_EQ(model->server()->oauthClientID(), " cliente \n");
+    EXPECT_EQ(model->server()->oauthClientSecret(), "");
     EXPECT_THAT(server.state(), HasSubstr(R"({"clientID": "cliente", "clientSecret": "secreto del cliente"})"));
 
-    run(&AppModel::connectDrive);
+    run(&ServerAccount::connectDrive);
     EXPECT_THAT(workspace->addresses, ElementsAre("https://accounts.example/authorise"));
     server.setFaults(R"([{"path":"/api/drive/connect","do":"answer","json":{"url":7}}])");
-    run(&AppModel::connectDrive);
+    run(&ServerAccount::connectDrive);
     EXPECT_EQ(failure(), "");
     EXPECT_THAT(workspace->addresses, testing::SizeIs(1));
 
     server.set("connected", "true");
-    run(&AppModel::checkConnection);
-    EXPECT_EQ(model->connectionStatus(), "Conectado · Drive autorizado");
+    run(&ServerAccount::checkConnection);
+    EXPECT_EQ(model->server()->connectionStatus(), "Conectado · Drive autorizado");
     // A failure leaves what is on the screen alone, and an old one does not stand beside a success.
     server.set("connected", "true");
     server.kill();
-    model->setOauthClientSecret("otro");
-    run(&AppModel::configureOAuth);
+    model->server()->setOauthClientSecret("otro");
+    run(&ServerAccount::configureOAuth);
     EXPECT_EQ(failure(), "No hay conexión con el servidor «localhost».");
-    EXPECT_EQ(model->oauthClientSecret(), "otro");
-    run(&AppModel::configureOAuth);
+    EXPECT_EQ(model->server()->oauthClientSecret(), "otro");
+    run(&ServerAccount::configureOAuth);
     EXPECT_NE(model->errorMessage(), "");
     server.restart();
-    run(&AppModel::checkConnection);
+    run(&ServerAccount::checkConnection);
     EXPECT_EQ(model->errorMessage(), "");
-    EXPECT_EQ(model->connectionStatus(), "Conectado · Drive autorizado");
+    EXPECT_EQ(model->server()->connectionStatus(), "Conectado · Drive autorizado");
 }
 
 TEST_F(PublishingFlow, TheCredentialComesFromTheKeychain)
@@ -353,45 +355,45 @@ TEST_F(PublishingFlow, TheCredentialComesFromTheKeychain)
     StoredSettings::setText("serverURL", server.address());
     keychain.secret = PublishingServer::token;
     start();
-    EXPECT_EQ(model->serverURL().toStdString(), server.address());
-    ASSERT_TRUE(waitUntil([&] { return model->adminToken() == PublishingServer::token; }));
+    EXPECT_EQ(model->server()->serverURL().toStdString(), server.address());
+    ASSERT_TRUE(waitUntil([&] { return model->server()->adminToken() == PublishingServer::token; }));
     EXPECT_EQ(keychain.asked, 0);
 
     // Locked: nobody is asked at the start, nor by what needs the credential; only when the user wants it.
     keychain.isLocked = true;
     start();
-    run(&AppModel::checkConnection);
+    run(&ServerAccount::checkConnection);
     EXPECT_THAT(failure(), HasSubstr("pulsa Leer del llavero (2)."));
-    EXPECT_EQ(model->adminToken(), "");
+    EXPECT_EQ(model->server()->adminToken(), "");
     EXPECT_EQ(keychain.asked, 0);
-    run(&AppModel::readServerCredential);
+    run(&ServerAccount::readServerCredential);
     EXPECT_EQ(keychain.asked, 1);
-    EXPECT_EQ(model->adminToken(), PublishingServer::token);
-    EXPECT_EQ(model->connectionStatus(), "Conectado · Drive autorizado");
-    model->setAdminToken({});
-    run(&AppModel::checkConnection);
+    EXPECT_EQ(model->server()->adminToken(), PublishingServer::token);
+    EXPECT_EQ(model->server()->connectionStatus(), "Conectado · Drive autorizado");
+    model->server()->setAdminToken({});
+    run(&ServerAccount::checkConnection);
     EXPECT_EQ(failure(), "");
-    EXPECT_EQ(model->adminToken(), PublishingServer::token);
+    EXPECT_EQ(model->server()->adminToken(), PublishingServer::token);
 }
 
 TEST_F(PublishingFlow, AnotherProjectMayBeOpenedMeanwhile)
 {
     openMovie();
-    model->setDomainText("https://uno.es");
+    model->publishing()->setDomainText("https://uno.es");
     const auto first = project().id;
     // The server answers when the other one is open.
     server.setFaults(R"([{"method":"GET","path":"/api/uploads/","do":"hang"}])");
     model->publish();
     ASSERT_TRUE(waitUntil([&] { return !server.asked("GET /api/uploads/").empty(); }));
     openNew(10, "Segundo");
-    EXPECT_EQ(model->domainText(), "");
+    EXPECT_EQ(model->publishing()->domainText(), "");
     model->cancel();
     ASSERT_TRUE(waitUntil([&] { return !model->busy(); }));
     EXPECT_EQ(model->status(), "Operación cancelada");
     EXPECT_TRUE(fs::exists(store.directory(first) / Publisher::sessionName));
 
     select(onDisk(first));
-    model->setDomainText("https://uno.es");
+    model->publishing()->setDomainText("https://uno.es");
     server.setFaults(R"([{"method":"GET","path":"/api/status","do":"answer","json":{"connected":true}}])");
     model->publish();
     const auto other = openNew(10, "Tercero");
@@ -403,7 +405,7 @@ TEST_F(PublishingFlow, AnotherProjectMayBeOpenedMeanwhile)
     EXPECT_THAT(onDisk(first).publication->domains, ElementsAre("https://uno.es"));
     EXPECT_THAT(pasteboard->text, HasSubstr(onDisk(first).publication->videoID));
     select(onDisk(first));
-    EXPECT_EQ(model->domainText(), "https://uno.es");
+    EXPECT_EQ(model->publishing()->domainText(), "https://uno.es");
 }
 
 TEST_F(PublishingFlow, ADesktopThatDoesNotNameItsProxyHoldsNobodyUp)
@@ -430,10 +432,10 @@ TEST_F(PublishingFlow, ADesktopThatDoesNotNameItsProxyHoldsNobodyUp)
     std::ofstream(settings) << "[system/proxy]\nmode='auto'\nautoconfig-url='" << script.address() << "/proxy.pac'\n";
 
     openMovie();
-    model->setServerURL("https://video.ejemplo.es:" + QString::number(server.port()));
+    model->server()->setServerURL("https://video.ejemplo.es:" + QString::number(server.port()));
     QTimer clock;
     clock.start(20); // What other programs do wakes no event loop.
-    model->checkConnection();
+    model->server()->checkConnection();
     ASSERT_TRUE(waitUntil([&] { return !script.asked().empty(); }));
     setTitle("Mientras tanto");
     EXPECT_TRUE(saved());
@@ -442,7 +444,7 @@ TEST_F(PublishingFlow, ADesktopThatDoesNotNameItsProxyHoldsNobodyUp)
     ASSERT_TRUE(waitUntil([&] { return !model->busy(); }));
     EXPECT_EQ(model->status(), "Operación cancelada");
     // Who waits goes on without.
-    run(&AppModel::checkConnection);
+    run(&ServerAccount::checkConnection);
     EXPECT_EQ(failure(), "No se encuentra el servidor «video.ejemplo.es». Comprueba la dirección y la conexión a Internet.");
     QDBusConnection::disconnectFromBus("watching");
     evaluator.kill();
