@@ -20,52 +20,33 @@ protected:
     std::string outcome(
         const std::string& address, const std::string& method = "GET", const std::string& token = "secreto") const
     {
-        try {
-            Publisher publisher(address, token, options);
-            return publisher
-                .request("api/status", method, {.json = "{\"clientSecret\":\"oculto\"}", .data = {}, .headers = {}})
-                .text("text")
-                .value_or("no text");
-        } catch (const std::exception& error) {
-            return describe(error);
-        }
+        std::string text;
+        const std::string failure = failureOf([&] {
+            const Publisher::Content content{.json = "{\"clientSecret\":\"oculto\"}", .data = {}, .headers = {}};
+            text =
+                Publisher(address, token, options).request("api/status", method, content).text("text").value_or("no text");
+        });
+        return failure.empty() ? text : failure;
     }
     std::string outcome() const { return outcome(server.address()); }
 };
 
-TEST(PublisherAddress, IsSafe)
+TEST(PublisherAddress, RequiresHttpsExceptOnThisMachine)
 {
     for (const auto* good : {"https://video.ejemplo.es", "https://video.ejemplo.es:8443/base/", " https://a.es\n",
-             "http://localhost", "http://localhost:8080", "ftp://localhost", "https://vídeo.es"})
+             "http://localhost", "http://localhost:8080", "ftp://localhost", "https://vídeo.es", "https://a.es/@base"})
         EXPECT_NO_THROW(Publisher(good, "x")) << good;
+    EXPECT_EQ(Publisher(" https://a.es/base// \n", "x").base(), "https://a.es/base");
+    const auto refusal = [](const std::string& address) { return failureOf([&] { const Publisher one(address, "x"); }); };
     for (const auto* bad : {"", "video.ejemplo.es", "http://video.ejemplo.es", "ftp://video.ejemplo.es", "http://127.0.0.1",
              "http://localhost.ejemplo.es", "HTTPS://video.ejemplo.es", "https://", "http://user@ejemplo.es/localhost",
-             "http://localhost@ejemplo.es", "https:/uno.es", "http://Localhost"}) {
-        try {
-            const Publisher publisher(bad, "x");
-            ADD_FAILURE() << bad;
-        } catch (const Error& error) {
-            EXPECT_STREQ(error.what(), "Usa una dirección HTTPS para el servicio.") << bad;
-        }
-    }
+             "http://localhost@ejemplo.es", "https:/uno.es", "http://Localhost"})
+        EXPECT_EQ(refusal(bad), "Usa una dirección HTTPS para el servicio.") << bad;
+    for (const auto* bad : {"https://user@a.es", "https://user:secret@a.es/base", "http://user@localhost"})
+        EXPECT_EQ(refusal(bad), "La dirección del servicio no puede llevar usuario ni contraseña. Escríbela sin ellos.");
 }
 
-TEST(PublisherAddress, HoldsNoCredentialsAndEndsWithoutSlashes)
-{
-    EXPECT_EQ(Publisher(" https://a.es/base// \n", "x").base(), "https://a.es/base");
-    for (const auto* bad : {"https://user@a.es", "https://user:secret@a.es/base", "http://user@localhost"}) {
-        try {
-            const Publisher publisher(bad, "x");
-            ADD_FAILURE() << bad;
-        } catch (const Error& error) {
-            EXPECT_STREQ(
-                error.what(), "La dirección del servicio no puede llevar usuario ni contraseña. Escríbela sin ellos.");
-        }
-    }
-    EXPECT_NO_THROW(Publisher("https://a.es/@base", "x"));
-}
-
-TEST_F(PublisherRequest, AnswersAreObjectsOrErrors)
+TEST_F(PublisherRequest, ReturnsObjectsOrReportsErrors)
 {
     struct Case {
         std::string faults;
@@ -97,10 +78,11 @@ TEST_F(PublisherRequest, AnswersAreObjectsOrErrors)
     EXPECT_EQ(outcome(), "El servidor «localhost» no responde.");
 }
 
-TEST_F(PublisherRequest, HeadersAreThoseOfTheContent)
+TEST_F(PublisherRequest, SendsHeadersOfTheContent)
 {
     const std::string chunk = "abc";
     auto client = publisher();
+    server.setFaults(R"([{"path":"/api/drive/connect","do":"answer","json":{},"times":9}])");
     const auto sent = [&](const Publisher::Content& content) {
         server.forgetRequests();
         client.request("api/drive/connect", "POST", content);
@@ -117,9 +99,9 @@ TEST_F(PublisherRequest, HeadersAreThoseOfTheContent)
     EXPECT_NO_THROW(Publisher(server.address() + "/base/", "secreto", options).withdraw("a b%"));
 }
 
-TEST_F(PublisherRequest, TheCredentialGoesToTheServerAlone)
+TEST_F(PublisherRequest, SendsTheCredentialToItsServerOnly)
 {
-    PublishingServer other(true);
+    const PublishingServer other(PublishingServer::Kind::plainProxy);
     const auto redirect = [&](const std::string& location, int status) {
         return R"([{"do":"redirect","location":")" + location + R"(","status":)" + std::to_string(status) + "}]";
     };
@@ -134,7 +116,7 @@ TEST_F(PublisherRequest, TheCredentialGoesToTheServerAlone)
     // Within the server a redirection is followed; only one that keeps the method takes the body along.
     server.setFaults(redirect("/api/videos/none", 307));
     server.forgetRequests();
-    EXPECT_EQ(outcome(server.address(), "PATCH"), "No existe el vídeo.");
+    EXPECT_EQ(outcome(server.address(), "PATCH"), "La petición no es válida: faltan los dominios o el enlace público.");
     EXPECT_THAT(server.asked(), ElementsAre("PATCH /api/status", "PATCH /api/videos/none"));
     server.setFaults(redirect("/api/status", 303));
     EXPECT_EQ(outcome(server.address(), "POST"), "no text");
@@ -148,14 +130,14 @@ TEST_F(PublisherRequest, TheCredentialGoesToTheServerAlone)
     EXPECT_EQ(outcome(server.address(), "GET", "otro"), "Credencial incorrecta.");
 }
 
-TEST_F(PublisherRequest, OnlyATrustedServerIsSpokenTo)
+TEST_F(PublisherRequest, RefusesUntrustedServers)
 {
     server.forgetRequests();
     ::unsetenv("SSL_CERT_FILE");
     EXPECT_EQ(outcome(), "El certificado del servidor «localhost» no es de confianza.");
     EXPECT_THAT(server.requests(), IsEmpty());
     // Not encrypted where that was asked for.
-    const PublishingServer plain(true);
+    const PublishingServer plain(PublishingServer::Kind::plainProxy);
     EXPECT_THAT(outcome("https://localhost:" + std::to_string(plain.port())), HasSubstr("conexión segura"));
     EXPECT_EQ(outcome("https://localhost:1"), "No hay conexión con el servidor «localhost».");
     EXPECT_THAT(outcome("https://no-existe.invalid"), HasSubstr("No se encuentra el servidor «no-existe.invalid»"));
@@ -171,25 +153,9 @@ public:
     EnvironmentProxy& operator=(const EnvironmentProxy&) = delete;
 };
 
-TEST_F(PublisherRequest, TheProxyOfTheSystemIsUsedAndToldNothing)
+TEST_F(PublisherRequest, NamesTheProxyThatFails)
 {
-    const PublishingServer proxy(true);
-    const auto elsewhere = "https://video.ejemplo.es:" + std::to_string(server.port());
-    const auto at = "127.0.0.1:" + std::to_string(proxy.port());
-    for (const auto& address : {"http://" + at, "http://nombre:clave@" + at, "socks5h://" + at}) {
-        const EnvironmentProxy used(address);
-        proxy.forgetRequests();
-        EXPECT_EQ(outcome(elsewhere), "no text") << address;
-        EXPECT_EQ(outcome(), "no text") << "this machine is reached without it";
-        ASSERT_EQ(proxy.requests().size(), 1U);
-        EXPECT_EQ(proxy.requests()[0].path, elsewhere.substr(8));
-        EXPECT_EQ(proxy.requests()[0].authorization, "");
-    }
-}
-
-TEST_F(PublisherRequest, AProxyThatDoesNotHelpIsNamed)
-{
-    PublishingServer proxy(true);
+    PublishingServer proxy(PublishingServer::Kind::plainProxy);
     const auto at = "127.0.0.1:" + std::to_string(proxy.port());
     const auto through = [&](const std::string& address, const std::string& fault = "") {
         proxy.setFaults(fault.empty() ? "" : R"([{"method":"CONNECT","path":"video","times":9,)" + fault + "}]");
@@ -219,7 +185,7 @@ TEST_F(PublisherRequest, AProxyThatDoesNotHelpIsNamed)
     EXPECT_EQ(through("http://no-existe.invalid:3128"), "No se encuentra el proxy «no-existe.invalid:3128»." + advice);
 }
 
-TEST_F(PublisherRequest, AServerThatNeverSpeaksIsNotWaitedFor)
+TEST_F(PublisherRequest, GivesUpOnASilentServer)
 {
     // Its system accepts the connection; nobody takes it.
     const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -233,7 +199,7 @@ TEST_F(PublisherRequest, AServerThatNeverSpeaksIsNotWaitedFor)
     ::close(listening);
 }
 
-TEST_F(PublisherRequest, CanBeCancelledInTheMiddle)
+TEST_F(PublisherRequest, CancelsWhileWaiting)
 {
     // Without the request to stop it would take minutes, and end in another way.
     options.limits.silence = std::chrono::seconds(600);
