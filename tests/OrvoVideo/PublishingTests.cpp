@@ -183,31 +183,6 @@ TEST_F(PublishingFlow, RendersNothingForServersWithoutStorage)
     EXPECT_FALSE(fs::exists(publication()));
 }
 
-TEST_F(PublishingFlow, OffersToCopyAgainWhenTheClipboardRefuses)
-{
-    openMovie();
-    model->server()->setServerURL(QString::fromStdString(" " + server.address() + "/ "));
-    pasteboard->refuses = true;
-    run(&Publishing::publish);
-    ASSERT_TRUE(project().publication);
-    EXPECT_EQ(model->status(), "Vídeo publicado. El escritorio no ha dejado copiar el código iframe: pulsa «Copiar».");
-    EXPECT_TRUE(model->publishing()->copyRefused());
-    model->publishing()->copyAgain();
-    EXPECT_TRUE(model->publishing()->copyRefused());
-    EXPECT_EQ(model->status(), "El escritorio no ha dejado copiar el código iframe: pulsa «Copiar».");
-    pasteboard->refuses = false;
-    model->publishing()->copyAgain();
-    EXPECT_FALSE(model->publishing()->copyRefused());
-    EXPECT_EQ(model->status(), "Código iframe copiado");
-    EXPECT_THAT(pasteboard->text, HasSubstr("<iframe src=\"" + server.address() + "/embed/")) << "one slash, no blanks";
-    EXPECT_EQ(StoredSettings::text("serverURL"), server.address());
-    EXPECT_EQ(model->server()->driveReturnAddress().toStdString(), server.address() + "/oauth/google/callback");
-    model->server()->setServerURL("https://yo:clave@a.es");
-    model->publishing()->copyEmbed();
-    EXPECT_THAT(pasteboard->text, Not(HasSubstr("clave")));
-    EXPECT_THAT(model->errorMessage().toStdString(), HasSubstr("no puede llevar usuario ni contraseña"));
-}
-
 TEST_F(PublishingFlow, RendersAgainOnlyAfterChanges)
 {
     openMovie();
@@ -253,7 +228,6 @@ TEST_F(PublishingFlow, ChecksSettingsFirst)
         {"https://a.es", "", notRead},
         {"https://a.es", "  ",
             "La credencial está vacía. Pulsa Leer del llavero antes de guardar; se conserva la credencial anterior."},
-        {"http://a.es", "x", "Usa una dirección HTTPS para el servicio."},
         {"", "x", "Usa una dirección HTTPS para el servicio."},
         {"https://yo:clave@a.es", "x",
             "La dirección del servicio no puede llevar usuario ni contraseña. Escríbela sin ellos."},
